@@ -1,9 +1,11 @@
-// Builds the benchmark's mailbox description. Everything comes from fixed seeds, so that two
-// runs of the benchmark measure the same file.
+// Builds the benchmark's mailbox description. Everything comes from fixed seeds, each item's
+// from its own, so that two runs of the benchmark measure the same file whatever order the
+// writer makes the items in.
 #include "bench/GeneratedMailbox.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -20,6 +22,23 @@ constexpr uint64_t kMinute = 600000000ull;
 // What an item costs in the file besides its bodies and attachments: its property
 // context, the recipient table, the contents table row and the B-tree entries.
 constexpr uint64_t kItemOverhead = 1800;
+constexpr uint32_t kItemSeed = 20240611;
+constexpr uint64_t kAttachmentSeed = 7;
+constexpr size_t kBodyBytes = 1000;
+
+// The generator of item n's text and sizes.
+std::mt19937 itemGenerator(size_t n) {
+    return std::mt19937(uint32_t(kItemSeed + n * 2654435761u));
+}
+
+// One item in five is unread: decided apart from the item's generator, since the folder's
+// unread count is written before its items are made.
+bool isRead(size_t n) {
+    uint64_t z = uint64_t(n) + 0x9E3779B97F4A7C15ull; // splitmix64's finalizer
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) % 5 != 0;
+}
 
 const std::array<const char*, 24> kWords{
     "meeting", "budget",  "report", "quarter", "review", "draft",  "customer", "invoice",
@@ -109,7 +128,7 @@ std::vector<FolderPlan> planFolders(Folder& top, size_t count, size_t items) {
     return plan;
 }
 
-Item makeItem(ItemKind kind, size_t n, std::mt19937& gen, size_t bodyBytes) {
+Item makeItem(ItemKind kind, size_t n, std::mt19937& gen) {
     Item item;
     item.kind = kind;
     item.subject = sentence(gen, 3 + int(gen() % 5)) + " #" + std::to_string(n);
@@ -121,8 +140,8 @@ Item makeItem(ItemKind kind, size_t n, std::mt19937& gen, size_t bodyBytes) {
     item.deliveryTime = item.submitTime + kMinute;
     item.creationTime = item.deliveryTime;
     item.modificationTime = item.deliveryTime;
-    item.read = gen() % 5 != 0;
-    item.body = textBody(gen, bodyBytes);
+    item.read = isRead(n);
+    item.body = textBody(gen, kBodyBytes);
     if (kind == ItemKind::Note) item.html = htmlBody(*item.body);
     if (kind == ItemKind::Appointment) {
         pstw::AppointmentInfo& a = item.appointment.emplace();
@@ -147,6 +166,40 @@ Item makeItem(ItemKind kind, size_t n, std::mt19937& gen, size_t bodyBytes) {
     return item;
 }
 
+// What the items of one folder share: their kind, the number of the first, and the content
+// counts the writer fills as it makes them.
+struct ItemMaker {
+    ItemKind kind;
+    size_t first;
+    size_t attachmentEvery;
+    uint64_t averageAttachment;
+    std::shared_ptr<ContentBytes> content;
+
+    bool hasAttachment(size_t n) const {
+        return n % attachmentEvery == 0 && kind != ItemKind::Contact;
+    }
+
+    Item operator()(size_t i) const {
+        const size_t n = first + i;
+        std::mt19937 gen = itemGenerator(n);
+        Item item = makeItem(kind, n, gen);
+        if (hasAttachment(n)) {
+            // From a quarter to seven quarters of the average, so that sizes spread.
+            const uint64_t average = averageAttachment;
+            const size_t size = size_t(average / 4 + (average * 3 / 2) * (gen() % 1000) / 1000);
+            std::mt19937_64 dataGen(kAttachmentSeed + n);
+            pstw::Attachment a;
+            a.longFileName = "attachment-" + std::to_string(n) + ".bin";
+            a.mimeTag = "application/octet-stream";
+            a.data = attachmentData(dataGen, size);
+            content->attachments += size;
+            item.attachments.push_back(std::move(a));
+        }
+        content->bodies += item.body->size() + (item.html ? item.html->size() : 0);
+        return item;
+    }
+};
+
 } // namespace
 
 GeneratedMailbox generateMailbox(const MailboxShape& shape) {
@@ -154,32 +207,20 @@ GeneratedMailbox generateMailbox(const MailboxShape& shape) {
     out.mailbox.storeName = "Benchmark mailbox";
     const std::vector<FolderPlan> plan =
         planFolders(out.mailbox.ipmSubtree, std::max<size_t>(shape.folders, 8), shape.items);
-    const size_t bodyBytes = 1000;
     const size_t attachmentItems = std::max<size_t>(1, shape.items / shape.attachmentEvery);
-    const uint64_t itemCost = shape.items * (bodyBytes * 2 + kItemOverhead);
+    const uint64_t itemCost = shape.items * (kBodyBytes * 2 + kItemOverhead);
     const uint64_t average = std::max<uint64_t>(
         4096, shape.bytes > itemCost ? (shape.bytes - itemCost) / attachmentItems : 0);
-    std::mt19937 gen(20240611);
-    std::mt19937_64 dataGen(7);
     size_t n = 0;
     for (const FolderPlan& p : plan) {
-        p.folder->items.reserve(p.items);
+        const ItemMaker maker{p.kind, n, shape.attachmentEvery, average, out.content};
+        pstw::MadeItems& made = p.folder->made;
+        made.count = p.items;
         for (size_t i = 0; i < p.items; ++i, ++n) {
-            Item item = makeItem(p.kind, n, gen, bodyBytes);
-            if (n % shape.attachmentEvery == 0 && p.kind != ItemKind::Contact) {
-                // From a quarter to seven quarters of the average, so that sizes spread.
-                const size_t size = size_t(average / 4 + (average * 3 / 2) * (gen() % 1000) / 1000);
-                pstw::Attachment a;
-                a.longFileName = "attachment-" + std::to_string(n) + ".bin";
-                a.mimeTag = "application/octet-stream";
-                a.data = attachmentData(dataGen, size);
-                out.attachmentBytes += size;
-                ++out.attachments;
-                item.attachments.push_back(std::move(a));
-            }
-            out.bodyBytes += item.body->size() + (item.html ? item.html->size() : 0);
-            p.folder->items.push_back(std::move(item));
+            made.unread += isRead(n) ? 0 : 1;
+            out.attachments += maker.hasAttachment(n) ? 1 : 0;
         }
+        made.make = maker;
         if (p.items > out.largestFolderItems) {
             out.largestFolderItems = p.items;
             out.largestFolder = p.folder->name;

@@ -130,12 +130,13 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One generated file of the given layout; its content bytes go to kContentFile beside it.
+// One generated file of the given layout; its content bytes go to kContentFile beside it. The
+// items are made as they are written and the file is streamed to disk, so the peak memory
+// printed is the writer's index of the file, not its content.
 fs::path generate(const Settings& s, pstw::Layout layout, const std::string& name) {
     const auto start = std::chrono::steady_clock::now();
     const fs::path file = s.dir / name;
     bench::GeneratedMailbox g = bench::generateMailbox(s.shape);
-    const double described = secondsSince(start);
     // The OST goes unencoded, as Outlook's own OST files of this layout are found.
     const uint8_t crypt = layout == pstw::Layout::Unicode4k ? 0 : 1;
     pstw::MailboxWriter writer({layout, crypt});
@@ -143,13 +144,11 @@ fs::path generate(const Settings& s, pstw::Layout layout, const std::string& nam
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("generated  %s: %.1f MiB, %zu items (%zu with attachments, %.1f MiB), "
-                "largest folder %s with %zu items; %.1f s to describe, %.1f s in all, "
-                "peak RSS %.0f MiB\n",
+                "largest folder %s with %zu items; %.1f s, peak RSS %.0f MiB\n",
                 file.c_str(), double(fs::file_size(file)) / (1 << 20), g.items, g.attachments,
-                double(g.attachmentBytes) / (1 << 20), g.largestFolder.c_str(),
-                g.largestFolderItems, described, secondsSince(start),
-                double(usage.ru_maxrss) / 1024);
-    std::ofstream(s.dir / kContentFile) << g.bodyBytes + g.attachmentBytes << "\n";
+                double(g.content->attachments) / (1 << 20), g.largestFolder.c_str(),
+                g.largestFolderItems, secondsSince(start), double(usage.ru_maxrss) / 1024);
+    std::ofstream(s.dir / kContentFile) << g.content->bodies + g.content->attachments << "\n";
     return file;
 }
 

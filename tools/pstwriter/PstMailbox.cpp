@@ -2,6 +2,8 @@
 // the minimum structure of 2.7.1).
 #include "tools/pstwriter/PstMailbox.h"
 
+#include <stdexcept>
+
 #include "tools/pstwriter/PstFormat.h"
 #include "tools/pstwriter/PstMessage.h"
 #include "tools/pstwriter/PstPropContext.h"
@@ -28,9 +30,13 @@ std::vector<uint8_t> entryId(uint32_t nid) {
     return id;
 }
 
-size_t unread(const std::vector<Item>& items) {
-    size_t n = 0;
-    for (const Item& i : items)
+size_t itemCount(const Folder& f) {
+    return f.items.size() + f.made.count;
+}
+
+size_t unread(const Folder& f) {
+    size_t n = f.made.unread;
+    for (const Item& i : f.items)
         n += i.read ? 0 : 1;
     return n;
 }
@@ -44,7 +50,7 @@ std::vector<const Folder*> childrenOf(const Folder& f) {
 
 std::vector<Prop> folderProps(const Folder& f, bool hasSubfolders) {
     std::vector<Prop> props{
-        Prop::i32(0x3602, int32_t(f.items.size())), Prop::i32(0x3603, int32_t(unread(f.items))),
+        Prop::i32(0x3602, int32_t(itemCount(f))), Prop::i32(0x3603, int32_t(unread(f))),
         Prop::boolean(0x360A, hasSubfolders), Prop::i32(0x3617, int32_t(f.associated.size()))};
     if (f.hasDisplayName) props.push_back(Prop::str(0x3001, f.name));
     if (!f.containerClass.empty()) props.push_back(Prop::str(0x3613, f.containerClass));
@@ -107,6 +113,7 @@ std::vector<uint8_t> MailboxWriter::write(const Mailbox& m) {
 }
 
 void MailboxWriter::write(const Mailbox& m, const std::string& path) {
+    ndb_.streamTo(path);
     addNodes(m);
     ndb_.finish(path);
 }
@@ -130,38 +137,50 @@ void MailboxWriter::writeFolder(const Folder& f, const std::vector<const Folder*
     SubnodeSet subs;
     const uint64_t bid = writePropertyContext(ndb_, folderProps(f, !subfolders.empty()), subs);
     ndb_.addNode(nid, bid, subs.write(ndb_), parent);
-    folders_.push_back({nid, parent, path, f.items.size()});
-    std::vector<uint32_t> children, items, assoc;
+    folders_.push_back({nid, parent, path, itemCount(f)});
+    std::vector<uint32_t> children;
     for (const Folder* child : subfolders) {
         const uint32_t childNid = folderNid(*child);
         children.push_back(childNid);
         writeFolder(*child, childrenOf(*child), childNid, nid,
                     path.empty() ? child->name : path + "/" + child->name);
     }
+    std::vector<TableRow> contents, assoc;
+    contents.reserve(itemCount(f));
     for (const Item& item : f.items)
-        items.push_back(writeItem(item, nid, false));
+        contents.push_back(writeItem(item, nid, false));
+    size_t madeUnread = 0;
+    for (size_t i = 0; i < f.made.count; ++i) {
+        const Item item = f.made.make(i);
+        madeUnread += item.read ? 0 : 1;
+        contents.push_back(writeItem(item, nid, false));
+    }
+    // The folder's record already says how many: a file that contradicts it is no use.
+    if (madeUnread != f.made.unread)
+        throw std::logic_error("pstw: folder " + f.name + " made another number of unread items");
     for (const Item& item : f.associated)
         assoc.push_back(writeItem(item, nid, true));
-    writeFolderTables(f, subfolders, nid, children, items, assoc);
+    writeFolderTables(subfolders, nid, children, contents, assoc);
 }
 
-uint32_t MailboxWriter::writeItem(const Item& item, uint32_t folderNid, bool associated) {
+TableRow MailboxWriter::writeItem(const Item& item, uint32_t folderNid, bool associated) {
     uint32_t nid = item.nid;
     if (!nid)
         nid = associated ? makeNid(nextAssocIndex_++, kNidTypeAssoc)
                          : makeNid(nextItemIndex_++, kNidTypeMessage);
     SubnodeSet subs;
     const std::vector<uint32_t> attachments = writeItemParts(ndb_, item, names_, subs);
-    const uint64_t bid = writePropertyContext(ndb_, itemProperties(item, names_), subs);
+    const std::vector<Prop> props = itemProperties(item, names_);
+    const uint64_t bid = writePropertyContext(ndb_, props, subs);
     ndb_.addNode(nid, bid, subs.write(ndb_), folderNid);
     items_.push_back({nid, folderNid, item.subject, attachments});
-    return nid;
+    return contentsRow(nid, props);
 }
 
-void MailboxWriter::writeFolderTables(const Folder& f, const std::vector<const Folder*>& subfolders,
-                                      uint32_t nid, const std::vector<uint32_t>& childNids,
-                                      const std::vector<uint32_t>& itemNids,
-                                      const std::vector<uint32_t>& assocNids) {
+void MailboxWriter::writeFolderTables(const std::vector<const Folder*>& subfolders, uint32_t nid,
+                                      const std::vector<uint32_t>& childNids,
+                                      const std::vector<TableRow>& contents,
+                                      const std::vector<TableRow>& assoc) {
     const std::vector<Column> hierarchyColumns{{0x3001, kPtypString},    {0x3602, kPtypInteger32},
                                                {0x3603, kPtypInteger32}, {0x360A, kPtypBoolean},
                                                {0x3613, kPtypString},    {0x3617, kPtypInteger32}};
@@ -169,14 +188,10 @@ void MailboxWriter::writeFolderTables(const Folder& f, const std::vector<const F
     for (size_t i = 0; i < childNids.size(); ++i)
         hierarchy.push_back(
             {childNids[i], folderProps(*subfolders[i], !subfolders[i]->folders.empty())});
-    std::vector<TableRow> contents, assoc;
-    for (size_t i = 0; i < itemNids.size(); ++i)
-        contents.push_back(contentsRow(itemNids[i], itemProperties(f.items[i], names_)));
-    for (size_t i = 0; i < assocNids.size(); ++i)
-        assoc.push_back(contentsRow(assocNids[i], itemProperties(f.associated[i], names_)));
-    const std::pair<uint8_t, std::vector<TableRow>*> tables[] = {{kNidTypeHierarchy, &hierarchy},
-                                                                 {kNidTypeContents, &contents},
-                                                                 {kNidTypeAssocContents, &assoc}};
+    const std::pair<uint8_t, const std::vector<TableRow>*> tables[] = {
+        {kNidTypeHierarchy, &hierarchy},
+        {kNidTypeContents, &contents},
+        {kNidTypeAssocContents, &assoc}};
     for (const auto& [type, rows] : tables) {
         SubnodeSet subs;
         const auto& columns = type == kNidTypeHierarchy ? hierarchyColumns : contentsColumns();

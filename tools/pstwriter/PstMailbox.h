@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "tools/pstwriter/PstNameMap.h"
 #include "tools/pstwriter/PstProperty.h"
+#include "tools/pstwriter/PstTableContext.h"
 #include "tools/pstwriter/PstWriter.h"
 
 namespace pstw {
@@ -148,6 +150,16 @@ struct Item {
     uint32_t nid = 0;                 // 0: the writer assigns one (type 4, or 8 when associated)
 };
 
+// Items a folder makes one at a time as it is written, for mailboxes too large to describe
+// whole: make(0) .. make(count - 1), each written and let go before the next is made. The
+// folder's record comes before its items, so the number of them left unread is given here and
+// must match what make gives.
+struct MadeItems {
+    size_t count = 0;
+    size_t unread = 0;
+    std::function<Item(size_t)> make;
+};
+
 struct Folder {
     Folder() = default;
     explicit Folder(std::string folderName, std::string folderClass = "IPF.Note",
@@ -159,6 +171,7 @@ struct Folder {
     std::string containerClass = "IPF.Note"; // 0x3613; empty: not written
     std::vector<Folder> folders;
     std::vector<Item> items;
+    MadeItems made;               // the contents after `items`
     std::vector<Item> associated; // the associated contents (NID type 8)
     uint32_t nid = 0;             // 0: assigned (NID type 2)
 };
@@ -193,7 +206,8 @@ public:
 
     // The whole file. Adds every node to ndb(); call once per writer.
     std::vector<uint8_t> write(const Mailbox& mailbox);
-    // The same, written straight to path (for files too large to hold twice in memory).
+    // The same, written straight to path as it is made, without the file in memory: with
+    // made items, for files larger than the memory. ndb().finish() then throws.
     void write(const Mailbox& mailbox, const std::string& path);
 
     NdbWriter& ndb() { return ndb_; }
@@ -211,11 +225,12 @@ private:
     void writeStore(const Mailbox& m);
     void writeFolder(const Folder& f, const std::vector<const Folder*>& subfolders, uint32_t nid,
                      uint32_t parent, const std::string& path);
-    uint32_t writeItem(const Item& item, uint32_t folderNid, bool associated);
-    void writeFolderTables(const Folder& f, const std::vector<const Folder*>& subfolders,
-                           uint32_t nid, const std::vector<uint32_t>& childNids,
-                           const std::vector<uint32_t>& itemNids,
-                           const std::vector<uint32_t>& assocNids);
+    // The item's row of its folder's contents table.
+    TableRow writeItem(const Item& item, uint32_t folderNid, bool associated);
+    void writeFolderTables(const std::vector<const Folder*>& subfolders, uint32_t nid,
+                           const std::vector<uint32_t>& childNids,
+                           const std::vector<TableRow>& contents,
+                           const std::vector<TableRow>& assoc);
     uint32_t folderNid(const Folder& f);
 
     NdbWriter ndb_;

@@ -3,7 +3,6 @@
 #include "tools/pstwriter/PstWriter.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -11,6 +10,7 @@
 
 #include "tools/pstwriter/PstHeader.h"
 #include "tools/pstwriter/PstSpace.h"
+#include "tools/pstwriter/PstStreamedFile.h"
 
 namespace pstw {
 
@@ -79,7 +79,10 @@ uint64_t NdbWriter::storeBlock(std::span<const uint8_t> data, bool internal) {
     std::span<const uint8_t> body(bytes.data(), content.size());
     const BlockInfo info{bid, offset, uint16_t(content.size()), size, uint16_t(data.size())};
     writeBlockTrailer(std::span(bytes).last(f.blockTrailerSize), info, body);
-    stored_.push_back({info, std::move(bytes)});
+    if (stream_)
+        stream_->write(offset, bytes);
+    else
+        stored_.push_back({info, std::move(bytes)});
     blocks_.push_back(info);
     return bid;
 }
@@ -119,16 +122,13 @@ std::array<uint32_t, 32> NdbWriter::nextNidIndexes() const {
 uint64_t NdbWriter::layOut(const PieceSink& sink) {
     const detail::Format& f = detail::format(options_.layout);
     Space space = *space_;
-    treePages_.clear();
     pages_.clear();
     nextPageBid_ = nextBidIndex_ << 2;
-    bbtRoot_ = writeTree(bbtLeaves(), false, space);
-    nbtRoot_ = writeTree(nbtLeaves(), true, space);
+    bbtRoot_ = writeTree(bbtLeaves(), false, space, sink);
+    nbtRoot_ = writeTree(nbtLeaves(), true, space, sink);
 
     for (const StoredBlock& b : stored_)
         sink(b.info.offset, b.bytes);
-    for (const TreePage& p : treePages_)
-        sink(p.offset, p.bytes);
 
     detail::HeaderFields h;
     h.crypt = options_.crypt;
@@ -146,7 +146,15 @@ uint64_t NdbWriter::layOut(const PieceSink& sink) {
     return h.ibFileEof;
 }
 
+void NdbWriter::streamTo(const std::string& path) {
+    if (stream_ || !blocks_.empty())
+        throw std::logic_error("pstw: streamTo comes before the first block, and once");
+    stream_ = std::make_unique<StreamedFile>(path);
+}
+
 std::vector<uint8_t> NdbWriter::finish() {
+    if (stream_)
+        throw std::logic_error("pstw: the blocks went to " + stream_->path() + " and are not kept");
     std::vector<uint8_t> file;
     const uint64_t size = layOut([&](uint64_t at, std::span<const uint8_t> bytes) {
         if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), 0);
@@ -157,18 +165,11 @@ std::vector<uint8_t> NdbWriter::finish() {
 }
 
 void NdbWriter::finish(const std::string& path) {
-    uint64_t size = 0;
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        size = layOut([&](uint64_t at, std::span<const uint8_t> bytes) {
-            out.seekp(std::streamoff(at));
-            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        });
-        out.flush();
-        if (!out) throw std::runtime_error("pstw: cannot write " + path);
-    }
-    // The free tail of the last interval was never written; the file still ends at ibFileEof.
-    std::filesystem::resize_file(path, size);
+    if (stream_ && stream_->path() != path)
+        throw std::logic_error("pstw: the blocks went to " + stream_->path() + ", not " + path);
+    std::unique_ptr<StreamedFile> fresh;
+    StreamedFile& out = stream_ ? *stream_ : *(fresh = std::make_unique<StreamedFile>(path));
+    out.end(layOut([&](uint64_t at, std::span<const uint8_t> bytes) { out.write(at, bytes); }));
 }
 
 bool NdbWriter::isMapPage(uint64_t offset) const {

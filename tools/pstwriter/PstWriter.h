@@ -90,9 +90,15 @@ public:
     uint64_t addSubnodeTree(std::vector<SubnodeRef> entries);
     void addNode(uint64_t nid, uint64_t bidData, uint64_t bidSub = 0, uint32_t nidParent = 0);
 
+    // From now on each block goes to path as it is added, and only its place is kept: for
+    // files larger than the memory it would take to hold them. Call before the first block;
+    // finish(path) with the same path then completes the file, and finish() throws.
+    void streamTo(const std::string& path);
+
     // The whole file. May be called again; later calls lay the same file out again.
     std::vector<uint8_t> finish();
-    // The same file written straight to path, without a copy of it in memory.
+    // The same file written straight to path, without a copy of it in memory. May be called
+    // again, as finish() may.
     void finish(const std::string& path);
 
     // Facts about the file, for tests that damage it on purpose. Blocks are known as soon as
@@ -119,15 +125,13 @@ private:
         uint64_t nid, bidData, bidSub;
         uint32_t nidParent;
     };
-    struct TreePage {
-        uint64_t offset;
-        std::vector<uint8_t> bytes;
-    };
+    // One entry of a B-tree page: held inline, since a large file has millions of them.
     struct LeafEntry {
         uint64_t key;
-        std::vector<uint8_t> bytes;
+        std::array<uint8_t, 32> bytes{}; // the entry's first bytes: 32 is the largest, an NBTENTRY
     };
-    class Space; // slot-granular allocator over the AMap intervals
+    class Space;        // slot-granular allocator over the AMap intervals
+    class StreamedFile; // the file streamTo writes blocks to as they come
     // Receives one laid-out piece of the file: its offset and its bytes.
     using PieceSink = std::function<void(uint64_t offset, std::span<const uint8_t> bytes)>;
 
@@ -140,8 +144,9 @@ private:
     uint64_t addSiBlock(const std::vector<std::pair<uint32_t, uint64_t>>& entries);
     std::vector<LeafEntry> bbtLeaves() const;
     std::vector<LeafEntry> nbtLeaves() const;
-    Bref writeTree(std::vector<LeafEntry> leaves, bool nbt, Space& space);
-    Bref writePage(std::span<const LeafEntry> entries, bool nbt, int level, Space& space);
+    Bref writeTree(std::vector<LeafEntry> leaves, bool nbt, Space& space, const PieceSink& sink);
+    Bref writePage(std::span<const LeafEntry> entries, bool nbt, int level, Space& space,
+                   const PieceSink& sink);
     std::array<uint32_t, 32> nextNidIndexes() const;
     // Lays the file out piece by piece; returns its size.
     uint64_t layOut(const PieceSink& sink);
@@ -149,10 +154,10 @@ private:
     Options options_;
     uint64_t nextBidIndex_ = 1;
     std::unique_ptr<Space> space_;
+    std::unique_ptr<StreamedFile> stream_; // null unless streamTo was called
     std::vector<StoredBlock> stored_;
     std::vector<BlockInfo> blocks_;
     std::vector<NodeRecord> nodes_;
-    std::vector<TreePage> treePages_;
     std::vector<PageInfo> pages_;
     uint64_t nextPageBid_ = 0;
     Bref bbtRoot_, nbtRoot_;

@@ -465,6 +465,56 @@ TEST(WriterLayout, LargeFilesGetFurtherAMapsAndBlocksAvoidThem) {
     }
 }
 
+// Items a folder makes as it is written give the file their description would, in memory and
+// streamed: the folder's counts, the contents table's rows and every item alike.
+TEST_P(WriterFile, MadeItemsWriteTheFileTheirDescriptionWould) {
+    std::vector<pstw::Item> all;
+    for (int i = 0; i < 6; ++i) {
+        pstw::Item item;
+        item.subject = "Item " + std::to_string(i);
+        item.senderName = "Sender";
+        item.body = std::string(size_t(100 + 900 * i), 'a' + char(i));
+        item.read = i % 3 != 0;
+        item.recipients = {{"Rcpt", "rcpt@example.com"}};
+        if (i == 4) {
+            pstw::Attachment a;
+            a.longFileName = "a.bin";
+            a.data = pattern(5000, 4);
+            item.attachments.push_back(std::move(a));
+        }
+        all.push_back(item);
+    }
+    pstw::Mailbox described, made;
+    described.ipmSubtree.folders.emplace_back("Inbox");
+    described.ipmSubtree.folders.back().items = all;
+    made.ipmSubtree.folders.emplace_back("Inbox");
+    pstw::Folder& inbox = made.ipmSubtree.folders.back();
+    inbox.items.assign(all.begin(), all.begin() + 2);
+    std::vector<size_t> asked;
+    inbox.made = {4, 1, [&](size_t i) {
+                      asked.push_back(i);
+                      return all[2 + i];
+                  }};
+    const Bytes expected = pstw::MailboxWriter(options()).write(described);
+    EXPECT_TRUE(pstw::MailboxWriter(options()).write(made) == expected);
+    EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2, 3}));
+
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("pstw_made_" + std::to_string(::getpid()) + ".pst");
+    pstw::MailboxWriter streamed(options());
+    streamed.write(made, path.string());
+    Bytes file(std::filesystem::file_size(path));
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(file.data()), file.size());
+    std::filesystem::remove(path);
+    EXPECT_TRUE(file == expected);
+    // Streaming starts before the first block, and a streamed file is finished where it went.
+    EXPECT_THROW(streamed.ndb().streamTo(path.string()), std::logic_error);
+    EXPECT_THROW(streamed.ndb().finish(path.string() + ".other"), std::logic_error);
+    // A folder's unread count is written before its items: one they contradict is refused.
+    inbox.made.unread = 2;
+    EXPECT_THROW(pstw::MailboxWriter(options()).write(made), std::logic_error);
+}
+
 TEST(WriterReseal, RestoresChecksumsAfterDeliberateEdits) {
     Sample s({Layout::Unicode, 1});
     Bytes f = s.file;
@@ -616,7 +666,6 @@ protected:
 
     std::filesystem::path dir_, file_;
     pstw::Mailbox mailbox_;
-    // Kept for the one test that builds the file again in memory: the others need not.
     std::unique_ptr<pstw::MailboxWriter> writer_;
     std::vector<uint64_t> fmaps_;
 };
@@ -625,7 +674,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WriterLargeMailbox,
                          testing::Values(Param{Layout::Unicode, 1}, Param{Layout::Ansi, 2}), name);
 
 TEST_P(WriterLargeMailbox, StreamedFileMatchesTheInMemoryOneAndPffinfoAcceptsIt) {
-    EXPECT_TRUE(writer_->ndb().finish() == readAll(file_));
+    // The streamed blocks are not kept: the file in memory comes from a second writer.
+    EXPECT_THROW(writer_->ndb().finish(), std::logic_error);
+    const Bytes inMemory =
+        pstw::MailboxWriter(pstw::Options{GetParam().layout, GetParam().crypt}).write(mailbox_);
+    EXPECT_TRUE(inMemory == readAll(file_));
     ASSERT_EQ(fmaps_, std::vector<uint64_t>{kFirstFMapOffset});
     EXPECT_GT(std::filesystem::file_size(file_), kFirstFMapOffset);
     if (std::system("command -v pffinfo >/dev/null 2>&1") != 0)

@@ -3,6 +3,7 @@
 #include "bench/CommandTimer.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,11 +21,16 @@ bool evictFromPageCache(const std::string& path) {
     return done;
 }
 
+void releaseFreedMemory() {
+    malloc_trim(0);
+}
+
 CommandRun runCommand(const std::vector<std::string>& argv, const std::string& stdoutPath) {
     std::vector<char*> args;
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
+    releaseFreedMemory();
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {

@@ -15,6 +15,12 @@ struct CommandRun {
 
 CommandRun runCommand(const std::vector<std::string>& argv, const std::string& stdoutPath = {});
 
+// Gives the memory this process freed back to the system. A forked child starts with the
+// parent's resident pages and the kernel keeps that peak across exec, so a command's peak
+// memory includes whatever the bench holds when it forks: a bench that listed a million
+// exported files held 55 MB it had freed, more than a small mailbox's whole open.
+void releaseFreedMemory();
+
 // Drops the file's pages from the page cache (posix_fadvise DONTNEED: clean pages only, no
 // privileges needed), so that the next command reads it from the disk. False if it could not.
 bool evictFromPageCache(const std::string& path);

@@ -392,6 +392,7 @@ void timeWindow(const Settings& s, const std::string& pst) {
 std::optional<fs::path> generateInChild(const Settings& s, pstw::Layout layout,
                                         const std::string& name) {
     std::fflush(stdout);
+    bench::releaseFreedMemory();
     const pid_t pid = fork();
     if (pid == 0) {
         try {
